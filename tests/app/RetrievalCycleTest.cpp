@@ -375,6 +375,8 @@ TEST_F(Retrieval, TheLogShowsNoPasswordOrAuthorization) {
     EXPECT_NE(log.find("hdr>Location: http://alice:********@127.0.0.1:"), std::string::npos) << log;
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
     EXPECT_EQ(log.find("YWxpY2U6czNjcmV0"), std::string::npos) << log;
+    EXPECT_EQ(host.tickerCaption,
+              " Connecting to http://alice:********@127.0.0.1:" + server.PortText() + "/start...");
     // The server itself was asked with the credentials both times.
     ASSERT_EQ(server.Requests().size(), 2u);
     for (const std::string& request : server.Requests())
