@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -8,7 +12,10 @@
 #include "support/DialogRecorder.h"
 #include "support/Files.h"
 #include "support/LoopbackServer.h"
+#include "support/NginxServer.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/TlsCertificates.h"
 #include "text/PageConversion.h"
 
 using namespace zelvo;
@@ -174,6 +181,7 @@ TEST_F(Retrieval, APageIsFetchedLoggedConvertedAndScrolled) {
 }
 
 TEST_F(Retrieval, TheResponsesCharsetDecidesAndThePageFileIsUtf8) {
+    config::Live().PageReading = "Classic";
     // ISO-8859-5 bytes that are not UTF-8, and a page declaring something else.
     const std::string body = "<meta charset=koi8-r><p>\xC0\xD0\xD4 \xE9</p>";
     zt::LoopbackServer server(
@@ -394,6 +402,11 @@ TEST(FailureReasons, MappedInTheirOrder) {
     EXPECT_EQ(TRetrievalCycle::FailureReason("Not Found", 404), "not Found");
     EXPECT_EQ(TRetrievalCycle::FailureReason("Connection aborted on request", 404),
               "connection aborted on request");
+    // An abbreviation keeps its capitals.
+    EXPECT_EQ(TRetrievalCycle::FailureReason("TLS handshake failed: wrong version number", 404),
+              "TLS handshake failed: wrong version number");
+    EXPECT_EQ(TRetrievalCycle::FailureReason("Certificate name mismatch", 404),
+              "certificate name mismatch");
     // Never an empty reason: the message would read "Unable to retrieve URL, ."
     EXPECT_EQ(TRetrievalCycle::FailureReason("", 500), "status 500");
     EXPECT_EQ(TRetrievalCycle::FailureReason("  ", 404), "status 404");
@@ -409,4 +422,93 @@ TEST_F(Retrieval, TheAutomaticExitClosesAfterTheConfiguredHours) {
     cycle.timerTimeOutTimer();
     EXPECT_EQ(host.closes, 1);
     EXPECT_EQ(cycle.TimeOutTag, 1);
+}
+
+// ----------------------------------------------------------- what is kept
+
+namespace {
+
+unsigned ModeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+}  // namespace
+
+TEST_F(Retrieval, TheLogShowsNoPasswordOrAuthorization) {
+    std::atomic<int> self{0};
+    zt::LoopbackServer server([&self](zt::LoopbackServer::Conn& c) {
+        const std::string request = c.ReadRequest();
+        if (request.rfind("GET /start ", 0) == 0)
+            c.Write("HTTP/1.0 302 Found\r\nLocation: http://alice:s3cret@127.0.0.1:" +
+                    std::to_string(self.load()) + "/next\r\n\r\n");
+        else
+            c.Write("HTTP/1.0 200 OK\r\n\r\n<p>news</p>");
+    });
+    self = server.Port();
+    host.testURL = "http://alice:s3cret@127.0.0.1:" + server.PortText() + "/start";
+    cycle.RetrieveTestURL();
+    const std::string log = Log();
+    EXPECT_NE(log.find("cmd> Authorization: Basic ********\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("hdr>Location: http://alice:********@127.0.0.1:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("YWxpY2U6czNjcmV0"), std::string::npos) << log;
+    EXPECT_EQ(host.tickerCaption,
+              " Connecting to http://alice:********@127.0.0.1:" + server.PortText() + "/start...");
+    // The server itself was asked with the credentials both times.
+    ASSERT_EQ(server.Requests().size(), 2u);
+    for (const std::string& request : server.Requests())
+        EXPECT_NE(request.find("Authorization: Basic YWxpY2U6czNjcmV0\r\n"), std::string::npos);
+}
+
+TEST_F(Retrieval, TheLogAndThePageTextAreTheUsersAlone) {
+    ScopedUmask umask(022);
+    zt::LoopbackServer server(Serve("HTTP/1.0 200 OK\r\n\r\n<p>news</p>"));
+    host.testURL = Url(server, "/");
+    cycle.RetrieveTestURL();
+    EXPECT_EQ(ModeOf(dir / "Zelv.Log"), 0600u);
+    EXPECT_EQ(ModeOf(dir / "WebPage.txt"), 0600u);
+
+    // Files an older version left readable to others are closed on rewrite.
+    ::chmod((dir / "Zelv.Log").c_str(), 0644);
+    ::chmod((dir / "WebPage.txt").c_str(), 0644);
+    cycle.RetrieveTestURL();
+    EXPECT_EQ(ModeOf(dir / "Zelv.Log"), 0600u);
+    EXPECT_EQ(ModeOf(dir / "WebPage.txt"), 0600u);
+    EXPECT_NE(Log().find("StatusCode = 200"), std::string::npos);
+    EXPECT_NE(Slurp(dir / "WebPage.txt").find("news"), std::string::npos);
+}
+
+TEST_F(Retrieval, AStepDownFromHttpsToPlainHttpIsLogged) {
+    const auto& certs = zt::TlsCertificates::Shared();
+    ASSERT_TRUE(certs.Ok()) << "openssl could not make the test certificates";
+    zt::ScopedEnv trust("SSL_CERT_FILE", certs.CaFile());
+    zt::ScopedEnv noDir("SSL_CERT_DIR", dir.Path());
+    zt::LoopbackServer plain(Serve("HTTP/1.0 200 OK\r\n\r\n<p>plain news</p>"));
+    const std::string plainUrl = Url(plain, "/plain");
+    zt::NginxServer nginx(
+        {dir.Path(), certs.Good(), "location = /old { return 302 " + plainUrl + "; }"});
+    ASSERT_TRUE(nginx.Running()) << nginx.Log();
+    client.SetUsername("alice");
+    client.SetPassword("s3cret");
+    host.testURL = "https://127.0.0.1:" + std::to_string(nginx.HttpsPort()) + "/old";
+    cycle.RetrieveTestURL();
+    EXPECT_NE(scroller.TickerText.find("plain news"), std::string::npos);
+    const std::string log = Log();
+    const std::size_t note = log.find("Relocated from https to plain http: " + plainUrl + "\r\n");
+    EXPECT_NE(note, std::string::npos) << log;
+    EXPECT_LT(note, log.rfind("cmd> GET /plain HTTP/1.0")) << log;
+    ASSERT_EQ(plain.Requests().size(), 1u);
+    EXPECT_EQ(plain.Requests()[0].find("Authorization"), std::string::npos);
 }
